@@ -1,0 +1,45 @@
+#pragma once
+
+#include "chattypes.h"
+#include "drawcommand.h"
+#include "mailendpoint.h"
+
+#include <string>
+#include <vector>
+
+// What the room rules act on. The chat window implements it; kelbo-peer and the tests too.
+class ChatRoom {
+public:
+    virtual ~ChatRoom() = default;
+    virtual RoomState& State() = 0;
+    virtual NamedIconList& Members() = 0;
+    // Appends one entry (one line, CP932 bytes, without its line break) to the log.
+    virtual void AppendLog(const std::string& line) = 0;
+    // The chat slot's endpoint (ChatMail).
+    virtual MailEndpoint& Chat() = 0;
+    // The window's leave operation: sends "-LocalName" to "*", sets the room state to outside a room,
+    // switches the chat notification off and empties the member list.
+    virtual void LeaveRoom() = 0;
+    // Tells the user that the host has left ("ホストが切断しました"); may run a modal loop.
+    virtual void ShowHostLeft() = 0;
+    // Clears the drawing area without sending anything.
+    virtual void ClearDrawing() = 0;
+    // Carries out a received drawing command without sending anything.
+    virtual void ApplyDrawCommand(const DrawCommand& command) = 0;
+};
+
+// The handler of the chat slot's notification: takes every waiting datagram and applies the join,
+// leave, clear, text and drawing rules; the host then relays the body to every guest.
+void OnChatMail(ChatRoom& room);
+
+// The rules one at a time, for the handler and for tests.
+void ApplyJoinRule(ChatRoom& room, const std::string& name);
+void ApplyLeaveRule(ChatRoom& room, const std::string& name);
+void ApplyTextRule(ChatRoom& room, const std::string& payload);
+void ApplyRelayRule(ChatRoom& room, const std::string& sender, const std::string& body);
+
+// Bodies this member sends.
+std::string JoinBody(const std::string& localName); // "+NAME"
+std::string LeaveBody(const std::string& localName); // "-NAME"
+// "T" NAME "\" and every line followed by CR LF.
+std::string TextBody(const std::string& localName, const std::vector<std::string>& lines);
