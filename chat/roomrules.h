@@ -13,7 +13,9 @@ public:
     virtual ~ChatRoom() = default;
     virtual RoomState& State() = 0;
     virtual NamedIconList& Members() = 0;
-    // Appends one entry (one line, CP932 bytes, without its line break) to the log.
+    // Appends one entry (CP932 bytes) to the log: the log's text grows by the entry followed by CR LF.
+    // An entry may itself hold CR LF line breaks, each starting a new line: a message's text is one
+    // entry that already ends with CR LF, so every message in the log is followed by one empty line.
     virtual void AppendLog(const std::string& line) = 0;
     // The chat slot's endpoint (ChatMail).
     virtual MailEndpoint& Chat() = 0;
@@ -29,12 +31,16 @@ public:
 };
 
 // The handler of the chat slot's notification: takes every waiting datagram and applies the join,
-// leave, clear, text and drawing rules; the host then relays the body to every guest.
+// leave, clear, text and drawing rules; the host then relays the body to every guest. A body is acted
+// on (and relayed) only when its envelope's sender may send it: a join or leave body from the member it
+// names or from the host, a text body at the host from the member named in it, and at a guest text,
+// drawing and clear bodies from the host only.
 void OnChatMail(ChatRoom& room);
 
 // The rules one at a time, for the handler and for tests.
 void ApplyJoinRule(ChatRoom& room, const std::string& name);
 void ApplyLeaveRule(ChatRoom& room, const std::string& name);
+// Logs the name (the payload up to its first backslash) with ">>", then everything after that backslash.
 void ApplyTextRule(ChatRoom& room, const std::string& payload);
 void ApplyRelayRule(ChatRoom& room, const std::string& sender, const std::string& body);
 
