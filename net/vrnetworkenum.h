@@ -14,7 +14,9 @@ class vrNetworkEnum {
 public:
     static constexpr std::size_t ComputerDomainEntries = 256;
     static constexpr std::uint32_t EnumBufferBytes = 0x4000; // one read per container
-    static constexpr std::size_t RemoteNameBytes = 80; // working buffer of a computer name
+    // Working buffer of a computer name: a remote name is cut to 79 bytes before its first two bytes
+    // are taken off, so a computer name has at most 77 bytes.
+    static constexpr std::size_t RemoteNameBytes = 80;
 
     explicit vrNetworkEnum(NetworkProvider& provider);
     virtual ~vrNetworkEnum() = default;

@@ -35,7 +35,8 @@ public:
 
     // What GetComputerName reports; a test may change it (also to the empty text).
     std::string name;
-    // Asked before every call; true makes that call fail without effect. Empty: nothing fails.
+    // Asked before every call; true makes that call fail without effect (a failed ReadFile leaves the
+    // datagram waiting, so fail reads a bounded number of times). Empty: nothing fails.
     std::function<bool(FakeCall)> failWhen;
     // How many times each call was made (failed calls included).
     std::map<FakeCall, int> calls;
