@@ -12,7 +12,7 @@ cleanup_all() { exec {f1}>&- {f2}>&- {f3}>&- 2>/dev/null || true; netns_cleanup;
 netns_setup 3
 trap cleanup_all EXIT
 
-export KELBO_NETWORK=lan:eth0 KELBO_WORKGROUP=NSROOM
+export KELBO_NETWORK=lan:eth0 KELBO_WORKGROUP=NSROOM # read only by peers run inside the netns hosts
 failures=0
 check() { # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
