@@ -1,5 +1,6 @@
 #include "kelbo_set.h"
 
+#include "cp932.h"
 #include "vrnetmail.h"
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -22,13 +22,6 @@ namespace {
 
 constexpr int StatusIconCount = 4;
 constexpr int StatusIconSizePx = 16;
-
-// Names arrive as CP932 bytes; a byte sequence that does not decode shows as U+FFFD.
-QString DecodeName(const std::string& bytes)
-{
-    QStringDecoder decoder("windows-31j", QStringDecoder::Flag::Stateless);
-    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
 
 QIcon IconFor(const std::array<QPixmap, 4>& icons, int index)
 {
@@ -88,7 +81,7 @@ void ListWidgetIconList::SetIcon(int index, int icon)
 
 void ListWidgetIconList::Append(const std::string& name, int icon)
 {
-    auto* item = new QListWidgetItem(IconFor(icons_, icon), DecodeName(name));
+    auto* item = new QListWidgetItem(IconFor(icons_, icon), Cp932::ToUnicode(name));
     item->setData(RawNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
     item->setData(IconIndexRole, icon);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
