@@ -1,8 +1,49 @@
-#include <cstdio>
+// The program kelbo: the chat window over the Linux transport.
 
-int main()
+#include "kelbo_shell.h"
+#include "transportsettings.h"
+#include "udpmailslots.h"
+
+#include "qttimer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv)
 {
-    std::printf("Kelbo for Windows95 %s\n", KELBO_VERSION);
-    std::fprintf(stderr, "kelbo: the chat window is not built yet; nothing to show\n");
-    return 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s\n", KelboProgram::VersionLine().toUtf8().constData());
+            return 0;
+        }
+    }
+    std::string reason;
+    if (!KelboProgram::DisplayAvailable(&reason)) {
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        return 1;
+    }
+
+    KelboApplication app(argc, argv);
+    KelboProgram::Configure(app);
+
+    TransportSettings settings;
+    std::string error;
+    if (!LoadTransportSettings({}, &settings, &error)) {
+        std::fprintf(stderr, "kelbo: %s\n", error.c_str());
+        return 1;
+    }
+    UdpMailslots transport(settings);
+    // A transport without sockets still runs: the window then reports that no network was found.
+    if (!transport.Start(&error))
+        std::fprintf(stderr, "kelbo: %s\n", error.c_str());
+    QtTimerFactory timers;
+    NetPlatform platform;
+    platform.provider = &transport;
+    platform.mailslots = &transport;
+    platform.computerName = &transport;
+    platform.timers = &timers;
+    const int result = RunProgram(app, platform);
+    transport.Stop();
+    return result;
 }

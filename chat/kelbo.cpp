@@ -25,6 +25,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ TFrm_Chat::TFrm_Chat(vrNetMail& sysMail, vrNetMail& chatMail, QWidget* parent)
     BuildToolBar(client);
     BuildChatControls(client);
     BuildDrawControls(client);
-    members_ = std::make_unique<ListWidgetIconList>(*LV_Member, IL_Icon);
+    members_ = std::make_unique<MemberListView>(*LV_Member, IL_Icon);
 
     setFixedSize(ClientWidthPx, ClientHeightPx + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -248,7 +249,9 @@ void TFrm_Chat::BuildDrawControls(QWidget* client)
 
     Label1 = new QLabel(QStringLiteral("描画オプション"), GroupBox2);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(288, 16, 75, 12);
+    // A Japanese face wider than the design's gothic must not cut the caption short.
+    Label1->setGeometry(
+        288, 16, std::max(75, Label1->sizeHint().width()), std::max(12, Label1->sizeHint().height()));
 
     auto option = [this](QButtonGroup* group, const char* name, const char* picture, const QString& hint,
                       int x, int y) {

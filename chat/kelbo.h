@@ -161,7 +161,7 @@ private:
     NotifyWindow* settingWindow_ = nullptr;
     QDialog* infoDialog_ = nullptr;
     RoomState state_;
-    std::unique_ptr<ListWidgetIconList> members_;
+    std::unique_ptr<MemberListView> members_;
     RasterCanvas canvas_;
     Whiteboard whiteboard_;
     QColor color_ = Qt::black;

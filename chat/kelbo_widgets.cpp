@@ -228,38 +228,38 @@ void ColorSwatch::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, image_);
 }
 
-// --- ListWidgetIconList ---
+// --- MemberListView ---
 
-ListWidgetIconList::ListWidgetIconList(QListWidget& list, const std::array<QPixmap, 4>& icons)
+MemberListView::MemberListView(QListWidget& list, const std::array<QPixmap, 4>& icons)
     : list_(list)
     , icons_(icons)
 {
 }
 
-int ListWidgetIconList::Count() const
+int MemberListView::Count() const
 {
     return list_.count();
 }
 
-std::string ListWidgetIconList::Name(int index) const
+std::string MemberListView::Name(int index) const
 {
     const QByteArray bytes = list_.item(index)->data(RoleNameBytes).toByteArray();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-int ListWidgetIconList::Icon(int index) const
+int MemberListView::Icon(int index) const
 {
     return list_.item(index)->data(RoleIcon).toInt();
 }
 
-void ListWidgetIconList::SetIcon(int index, int icon)
+void MemberListView::SetIcon(int index, int icon)
 {
     QListWidgetItem* item = list_.item(index);
     item->setData(RoleIcon, icon);
     item->setIcon(icon >= 0 && icon < 4 ? QIcon(icons_[static_cast<std::size_t>(icon)]) : QIcon());
 }
 
-void ListWidgetIconList::Append(const std::string& name, int icon)
+void MemberListView::Append(const std::string& name, int icon)
 {
     auto* item = new QListWidgetItem(Cp932::ToUnicode(name));
     item->setData(RoleNameBytes, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
@@ -267,12 +267,12 @@ void ListWidgetIconList::Append(const std::string& name, int icon)
     SetIcon(list_.count() - 1, icon);
 }
 
-void ListWidgetIconList::Remove(int index)
+void MemberListView::Remove(int index)
 {
     delete list_.takeItem(index);
 }
 
-void ListWidgetIconList::Clear()
+void MemberListView::Clear()
 {
     list_.clear();
 }

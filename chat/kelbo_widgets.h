@@ -91,9 +91,9 @@ private:
 
 // The member list of the room on the list view: the item's text shows the name, the item keeps the
 // name's CP932 bytes and its status icon index.
-class ListWidgetIconList : public NamedIconList {
+class MemberListView : public NamedIconList {
 public:
-    ListWidgetIconList(QListWidget& list, const std::array<QPixmap, 4>& icons);
+    MemberListView(QListWidget& list, const std::array<QPixmap, 4>& icons);
     int Count() const override;
     std::string Name(int index) const override;
     int Icon(int index) const override;
