@@ -6,6 +6,7 @@
 #include <QPen>
 #include <QPointF>
 #include <QPolygonF>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
@@ -186,28 +187,40 @@ bool FillIsVisible(PenMode mode, std::int32_t brushColor)
 // every pixel the figure covers is inverted exactly once, however often the painter's pieces overlap
 // on it (the short segments of a small ellipse, the two sides of a thin one under a wide pen), and the
 // white of the mask leaves the image alone, since ~(pixel ^ white) = pixel.
-void StrokeFigure(QImage& image, std::int32_t color, int effectiveWidth, PenMode mode, Qt::PenJoinStyle join,
-    const std::function<void(QPainter&)>& draw)
+void StrokeFigure(QImage& image, const QRectF& centreBounds, std::int32_t color, int effectiveWidth,
+    PenMode mode, Qt::PenJoinStyle join, const std::function<void(QPainter&)>& draw)
 {
+    // Only the pixels the pen can reach are touched: the figure's box grown by what the pen adds.
+    const double reach = effectiveWidth * 0.75 + 2.0;
+    const QRect area = centreBounds.normalized()
+                           .adjusted(-reach, -reach, reach, reach)
+                           .intersected(QRectF(image.rect()))
+                           .toAlignedRect()
+                           .intersected(image.rect());
+    if (area.isEmpty()) {
+        return;
+    }
     if (mode == PenMode::Copy) {
         QPainter painter(&image);
         PreparePainter(painter, color, effectiveWidth, PenMode::Copy, join);
+        painter.setClipRect(area);
         draw(painter);
         return;
     }
     if ((color & 0xFFFFFF) == 0xFFFFFF) {
         return; // a white pen inverts nothing
     }
-    QImage mask(image.size(), QImage::Format_RGB32);
+    QImage mask(area.size(), QImage::Format_RGB32);
     mask.fill(Qt::white);
     {
         QPainter painter(&mask);
+        painter.translate(-area.topLeft());
         PreparePainter(painter, color, effectiveWidth, PenMode::Copy, join);
         draw(painter);
     }
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-    painter.drawImage(0, 0, mask);
+    painter.drawImage(area.topLeft(), mask);
 }
 
 // The outline of the ellipse inscribed in the box, cut to what of it can show on an image of the size.
@@ -261,7 +274,7 @@ void RasterCanvas::LineTo(std::int32_t x, std::int32_t y)
     }
     const double offset = PenOffset(width);
     const QLineF line = clipped->translated(offset, offset);
-    StrokeFigure(image_, penColor_, width, penMode_, Qt::RoundJoin,
+    StrokeFigure(image_, QRectF(line.p1(), line.p2()), penColor_, width, penMode_, Qt::RoundJoin,
         [&](QPainter& painter) { DrawSegment(painter, line, width); });
 }
 
@@ -295,16 +308,17 @@ void RasterCanvas::Rectangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, 
     const double r = Clamp(static_cast<double>(right), -margin, image_.width() + margin) + offset;
     const double t = Clamp(static_cast<double>(top), -margin, image_.height() + margin) + offset;
     const double b = Clamp(static_cast<double>(bottom), -margin, image_.height() + margin) + offset;
-    StrokeFigure(image_, penColor_, width, penMode_, Qt::MiterJoin, [&](QPainter& painter) {
-        if (l == r || t == b) {
-            // A rectangle without width or height is the segment between its corners (a dot if both
-            // collapse), drawn once rather than as two edges on top of each other.
-            DrawSegment(painter, QLineF(l, t, r, b), width);
-            return;
-        }
-        const QPointF corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
-        painter.drawPolygon(corners, 4);
-    });
+    StrokeFigure(image_, QRectF(QPointF(l, t), QPointF(r, b)), penColor_, width, penMode_, Qt::MiterJoin,
+        [&](QPainter& painter) {
+            if (l == r || t == b) {
+                // A rectangle without width or height is the segment between its corners (a dot if both
+                // collapse), drawn once rather than as two edges on top of each other.
+                DrawSegment(painter, QLineF(l, t, r, b), width);
+                return;
+            }
+            const QPointF corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
+            painter.drawPolygon(corners, 4);
+        });
 }
 
 void RasterCanvas::Ellipse(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
@@ -339,7 +353,9 @@ void RasterCanvas::Ellipse(std::int32_t x0, std::int32_t y0, std::int32_t x1, st
         FillSpans(painter, spans, brushColor_);
     }
 
-    StrokeFigure(image_, penColor_, width, penMode_, Qt::RoundJoin,
+    const double offset = PenOffset(width);
+    const QRectF bounds(QPointF(left + offset, top + offset), QPointF(right + offset, bottom + offset));
+    StrokeFigure(image_, bounds, penColor_, width, penMode_, Qt::RoundJoin,
         [&](QPainter& painter) { StrokeEllipse(painter, left, top, right, bottom, width, image_.size()); });
 }
 
