@@ -36,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Cp932RoundTrip,
         RoundTripCase {"ﾎｽﾞﾄ接続中", "\xce\xbd\xde\xc4\x90\xda\x91\xb1\x92\x86"},
         RoundTripCase {"ローカルエラー", "\x83\x8d\x81\x5b\x83\x4a\x83\x8b\x83\x47\x83\x89\x81\x5b"},
         RoundTripCase {"～", "\x81\x60"}, // CP932's own reading of 0x8160
-        RoundTripCase {"", ""}));
+        // Controls that the converter's table alone would permute, also beside double-byte characters.
+        RoundTripCase {"\x1a\x1c\x7f", "\x1a\x1c\x7f"},
+        RoundTripCase {"表\x7f能\x1a", "\x95\x5c\x7f\x94\x5c\x1a"}, RoundTripCase {"", ""}));
 
 TEST(Cp932, RefusesCharactersItCannotHold)
 {
@@ -57,6 +59,21 @@ TEST(Cp932, BytesThatDoNotDecodeBecomeReplacementCharacters)
     EXPECT_TRUE(text.startsWith(QLatin1Char('A')));
     EXPECT_TRUE(text.contains(QChar(0xFFFD)));
     EXPECT_TRUE(text.contains(QLatin1Char('B')));
+}
+
+TEST(Cp932, EveryByteBelow0x80ReadsAsItself)
+{
+    for (int byte = 0; byte < 0x80; ++byte) {
+        const QString text = Cp932::ToUnicode(std::string(1, static_cast<char>(byte)));
+        ASSERT_EQ(text.size(), 1) << byte;
+        EXPECT_EQ(text[0].unicode(), byte) << byte;
+    }
+}
+
+TEST(Cp932, DeleteIsNotMistakenForAnUndecodableByte)
+{
+    const QString text = Cp932::ToUnicode(std::string("\xff\x7f\x83", 3));
+    EXPECT_EQ(text, QString::fromUtf16(u"\uFFFD\u007F\uFFFD"));
 }
 
 } // namespace
