@@ -161,16 +161,6 @@ void ProgramIcon(QPainter& p)
     p.drawLine(QPointF(18, 9), QPointF(27, 9));
 }
 
-void Plug(QPainter& p, qreal dx)
-{
-    p.setPen(Pen(Black));
-    p.setBrush(Grey);
-    p.drawRect(QRectF(dx, 5, 5, 6));
-    p.setPen(Pen(DarkGrey));
-    p.drawLine(QPointF(dx + (dx < 8 ? 5 : -1), 6.5), QPointF(dx + (dx < 8 ? 6 : -2), 6.5));
-    p.drawLine(QPointF(dx + (dx < 8 ? 5 : -1), 9.5), QPointF(dx + (dx < 8 ? 6 : -2), 9.5));
-}
-
 void Connect(QPainter& p)
 {
     p.setPen(Pen(DarkGreen, 2));
