@@ -30,10 +30,17 @@ std::string TextNameOf(const std::string& payload)
 // host for everybody, and a guest takes texts and drawings only from the host, who relays them. Every
 // body a conforming member sends (the newcomer relay and the host's own bodies through its own slot
 // included) passes.
-bool IsAccepted(const RoomState& state, const std::string& sender, const std::string& body)
+bool IsAccepted(ChatRoom& room, const std::string& sender, const std::string& body)
 {
+    const RoomState& state = room.State();
     const bool fromHost = sender == state.RoomName;
     const bool atHost = state.Role == ChatRole::Host;
+    // The host relays every body it takes to every listed guest, so a body from a computer outside
+    // the room would let anybody make the host send without end; only a join in its own name, while
+    // the list has room, comes from outside.
+    if (atHost && !fromHost && room.Members().Find(sender) < 0)
+        return KindOf(body) == KindJoin && PayloadOf(body) == sender
+            && room.Members().Count() < MaxRoomMembers;
     switch (KindOf(body)) {
     case KindJoin:
     case KindLeave:
@@ -59,7 +66,7 @@ void OnChatMail(ChatRoom& room)
         // Tested for every message: once a rule has left the room, whatever waits behind it is dropped.
         if (room.State().Connected == 0)
             continue;
-        if (!IsAccepted(room.State(), sender, body))
+        if (!IsAccepted(room, sender, body))
             continue;
         const char kind = KindOf(body);
         const std::string payload = PayloadOf(body);
@@ -85,7 +92,7 @@ void ApplyJoinRule(ChatRoom& room, const std::string& name)
     const int index = members.Find(name);
     if (index >= 0)
         members.SetIcon(index, name == room.State().RoomName ? IconHost : IconGuest);
-    else
+    else if (members.Count() < MaxRoomMembers)
         members.Append(name, IconGuest);
 }
 

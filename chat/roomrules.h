@@ -34,10 +34,17 @@ public:
 // leave, clear, text and drawing rules; the host then relays the body to every guest. A body is acted
 // on (and relayed) only when its envelope's sender may send it: a join or leave body from the member it
 // names or from the host, a text body at the host from the member named in it, and at a guest text,
-// drawing and clear bodies from the host only.
+// drawing and clear bodies from the host only. The host takes nothing from a computer outside its
+// member list but a join in that computer's own name, and that only while the list has room.
 void OnChatMail(ChatRoom& room);
 
+// The most entries a member list takes. Nothing on the wire proves a join, so without a bound a stream of
+// joins under ever new names would grow the list for ever, and the host's relay, which sends every body
+// to every listed guest, would grow with it until the host does nothing but relay to names nobody holds.
+constexpr int MaxRoomMembers = 64;
+
 // The rules one at a time, for the handler and for tests.
+// A join of a name not yet listed is ignored once the list holds MaxRoomMembers entries.
 void ApplyJoinRule(ChatRoom& room, const std::string& name);
 void ApplyLeaveRule(ChatRoom& room, const std::string& name);
 // Logs the name (the payload up to its first backslash) with ">>", then everything after that backslash.
