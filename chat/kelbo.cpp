@@ -528,6 +528,14 @@ void TFrm_Chat::Btn_ColorClick(QObject*)
 void TFrm_Chat::Img_DrawMouseDown(DrawImage::Button button, int x, int y)
 {
     whiteboard_.MouseDown(ToMouseButton(button), x, y);
+    if (button == DrawImage::Button::Left) {
+        // The first move of a drag removes the rubber band of no size at the press point, which was
+        // never drawn; our canvas draws a figure of no size as a dot, so that removal would leave a
+        // dot behind. Drawing the band of no size at the press gives the first move its pair.
+        const DrawOptions options = ReadDrawOptions();
+        if (options.Tool == Line || options.Tool == Rect || options.Tool == Circle)
+            whiteboard_.DrawFigure(options.Tool, options.PenColor, options.PenWidth, x, y, x, y, false);
+    }
     Img_Draw->update();
 }
 
