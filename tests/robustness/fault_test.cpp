@@ -1,0 +1,131 @@
+// Members that die without a word (SIGKILL): what the others can still do. There is no liveness check,
+// so a dead member stays listed; the room must go on working around it.
+
+#include "peerprocess.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class FaultTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int salt = 100;
+        network = PeerProcess::UniqueNetwork(++salt);
+        workgroup = QStringLiteral("K%1").arg(QCoreApplication::applicationPid() % 100000);
+    }
+
+    std::unique_ptr<PeerProcess> Start(const QString& name, const QStringList& args)
+    {
+        auto peer = std::make_unique<PeerProcess>(network, workgroup);
+        EXPECT_TRUE(peer->Start(name, args)) << name.toStdString();
+        return peer;
+    }
+
+    // A host H and guests A and B, each seeing the whole room.
+    void StartRoom()
+    {
+        host = Start("H", {"host"});
+        ASSERT_TRUE(host->WaitForEvent("joined"));
+        guestA = Start("A", {"join", "H"});
+        ASSERT_TRUE(host->WaitFor(IsMember("A", 2)));
+        guestB = Start("B", {"join", "H"});
+        for (PeerProcess* p : {host.get(), guestA.get(), guestB.get()})
+            ASSERT_TRUE(p->WaitFor(IsMember("B", 2)));
+        ASSERT_TRUE(guestB->WaitFor(IsMember("A", 2)));
+    }
+
+    static std::function<bool(const QJsonObject&)> IsMember(const QString& name, int icon)
+    {
+        return [=](const QJsonObject& e) {
+            return e.value("event").toString() == "member" && e.value("name").toString() == name
+                && e.value("icon").toInt() == icon;
+        };
+    }
+    static std::function<bool(const QJsonObject&)> IsText(const QString& name, const QString& text)
+    {
+        return [=](const QJsonObject& e) {
+            return e.value("event").toString() == "text" && e.value("name").toString() == name
+                && e.value("text").toString() == text;
+        };
+    }
+    static bool Left(const PeerProcess& p, const QString& name)
+    {
+        for (const QJsonObject& e : p.Events("left"))
+            if (e.value("name").toString() == name)
+                return true;
+        return false;
+    }
+
+    QString network;
+    QString workgroup;
+    std::unique_ptr<PeerProcess> host;
+    std::unique_ptr<PeerProcess> guestA;
+    std::unique_ptr<PeerProcess> guestB;
+};
+
+TEST_F(FaultTest, AKilledGuestLeavesTheOthersTalking)
+{
+    StartRoom();
+    guestB->Kill();
+    host->Send("from H after B died");
+    guestA->Send("from A after B died");
+    for (PeerProcess* p : {host.get(), guestA.get()}) {
+        EXPECT_TRUE(p->WaitFor(IsText("H", "from H after B died")));
+        EXPECT_TRUE(p->WaitFor(IsText("A", "from A after B died")));
+        // Nobody said B left, so B stays listed.
+        EXPECT_FALSE(Left(*p, "B"));
+    }
+    // The relay to the dead guest costs nothing visible: a drawing still goes round.
+    guestA->Send("/draw 1 2 255 1 2 3 4");
+    for (PeerProcess* p : {host.get(), guestA.get()})
+        EXPECT_TRUE(p->WaitForEvent("draw"));
+}
+
+TEST_F(FaultTest, AfterAKilledHostTheGuestsLeaveAndJoinANewHost)
+{
+    StartRoom();
+    host->Kill();
+    // A leaves by its own command: it exits cleanly and its leave body reaches B directly.
+    guestA->Send("/quit");
+    ASSERT_TRUE(guestA->WaitForExit());
+    EXPECT_EQ(guestA->ExitCode(), 0);
+    EXPECT_TRUE(guestB->WaitFor([](const QJsonObject& e) {
+        return e.value("event").toString() == "left" && e.value("name").toString() == "A";
+    }));
+    guestB->CloseInput();
+    ASSERT_TRUE(guestB->WaitForExit());
+    EXPECT_EQ(guestB->ExitCode(), 0);
+
+    // A new host under another name, and A started anew as its guest.
+    auto newHost = Start("N", {"host"});
+    ASSERT_TRUE(newHost->WaitForEvent("joined"));
+    auto newGuest = Start("A", {"join", "N"});
+    ASSERT_TRUE(newHost->WaitFor(IsMember("A", 2)));
+    newGuest->Send("hello N");
+    EXPECT_TRUE(newHost->WaitFor(IsText("A", "hello N")));
+    EXPECT_TRUE(newGuest->WaitFor(IsText("A", "hello N")));
+}
+
+TEST_F(FaultTest, TheSlotsOfAKilledMemberAreFreeForItsSuccessor)
+{
+    StartRoom();
+    // SYS and the chat slot H were held by the killed process; a new H opens both and hosts again.
+    host->Kill();
+    auto again = Start("H", {"host"});
+    ASSERT_TRUE(again->WaitForEvent("joined", 5000)) << again->Stderr().toStdString();
+    auto guest = Start("C", {"join", "H"});
+    ASSERT_TRUE(again->WaitFor(IsMember("C", 2)));
+    guest->Send("to the new H");
+    EXPECT_TRUE(again->WaitFor(IsText("C", "to the new H")));
+    // The guests of the dead host still hold their chat slot H and so hear the new H's room too; that is
+    // what the design gives: a room is its host's name, not one run of it.
+    EXPECT_TRUE(guestA->WaitFor(IsMember("C", 2)));
+}
+
+} // namespace
