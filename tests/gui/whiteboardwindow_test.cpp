@@ -211,6 +211,9 @@ TEST_F(WindowBoard, ClearsWithAndWithoutSending)
 
 TEST_F(WindowBoard, ReceivedCommandsDrawAndClear)
 {
+    // The host takes drawings from the members of its room only.
+    scene.network.Route("HOST", "HOST", std::string("PC2\\+PC2") + '\0');
+    scene.Tick();
     scene.network.Route("HOST", "HOST", std::string("PC2\\D:2:1:255:20:20:60:50") + '\0');
     scene.Tick();
     EXPECT_EQ(Pixel(*w, 20, 20), 0xFF0000u) << "the rectangle's corner in red (colour 255)";
