@@ -82,7 +82,7 @@ TFrm_Chat::TFrm_Chat(vrNetMail& sysMail, vrNetMail& chatMail, QWidget* parent)
     BuildToolBar(client);
     BuildChatControls(client);
     BuildDrawControls(client);
-    members_ = std::make_unique<MemberListView>(*LV_Member, IL_Icon);
+    members_ = std::make_unique<IconListView>(*LV_Member, IL_Icon);
 
     setFixedSize(ClientWidthPx, ClientHeightPx + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

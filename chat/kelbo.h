@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chattypes.h"
+#include "iconlistview.h"
 #include "kelbo_widgets.h"
 #include "netplatform.h"
 #include "rastercanvas.h"
@@ -161,7 +162,7 @@ private:
     NotifyWindow* settingWindow_ = nullptr;
     QDialog* infoDialog_ = nullptr;
     RoomState state_;
-    std::unique_ptr<MemberListView> members_;
+    std::unique_ptr<IconListView> members_;
     RasterCanvas canvas_;
     Whiteboard whiteboard_;
     QColor color_ = Qt::black;

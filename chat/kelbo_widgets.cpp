@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int RoleNameBytes = Qt::UserRole;
-constexpr int RoleIcon = Qt::UserRole + 1;
-
 bool IsCopyKey(const QKeyEvent* e)
 {
     return e->matches(QKeySequence::Copy);
@@ -226,53 +223,4 @@ void ColorSwatch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, image_);
-}
-
-// --- MemberListView ---
-
-MemberListView::MemberListView(QListWidget& list, const std::array<QPixmap, 4>& icons)
-    : list_(list)
-    , icons_(icons)
-{
-}
-
-int MemberListView::Count() const
-{
-    return list_.count();
-}
-
-std::string MemberListView::Name(int index) const
-{
-    const QByteArray bytes = list_.item(index)->data(RoleNameBytes).toByteArray();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-int MemberListView::Icon(int index) const
-{
-    return list_.item(index)->data(RoleIcon).toInt();
-}
-
-void MemberListView::SetIcon(int index, int icon)
-{
-    QListWidgetItem* item = list_.item(index);
-    item->setData(RoleIcon, icon);
-    item->setIcon(icon >= 0 && icon < 4 ? QIcon(icons_[static_cast<std::size_t>(icon)]) : QIcon());
-}
-
-void MemberListView::Append(const std::string& name, int icon)
-{
-    auto* item = new QListWidgetItem(Cp932::ToUnicode(name));
-    item->setData(RoleNameBytes, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-    list_.addItem(item);
-    SetIcon(list_.count() - 1, icon);
-}
-
-void MemberListView::Remove(int index)
-{
-    delete list_.takeItem(index);
-}
-
-void MemberListView::Clear()
-{
-    list_.clear();
 }

@@ -88,21 +88,3 @@ protected:
 private:
     QImage image_;
 };
-
-// The member list of the room on the list view: the item's text shows the name, the item keeps the
-// name's CP932 bytes and its status icon index.
-class MemberListView : public NamedIconList {
-public:
-    MemberListView(QListWidget& list, const std::array<QPixmap, 4>& icons);
-    int Count() const override;
-    std::string Name(int index) const override;
-    int Icon(int index) const override;
-    void SetIcon(int index, int icon) override;
-    void Append(const std::string& name, int icon) override;
-    void Remove(int index) override;
-    void Clear() override;
-
-private:
-    QListWidget& list_;
-    const std::array<QPixmap, 4>& icons_;
-};

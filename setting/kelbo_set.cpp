@@ -20,15 +20,7 @@
 
 namespace {
 
-constexpr int StatusIconCount = 4;
 constexpr int StatusIconSizePx = 16;
-
-QIcon IconFor(const std::array<QPixmap, 4>& icons, int index)
-{
-    if (index < 0 || index >= StatusIconCount)
-        return QIcon();
-    return QIcon(icons[static_cast<std::size_t>(index)]);
-}
 
 QFont DialogFont()
 {
@@ -41,62 +33,6 @@ QFont DialogFont()
 }
 
 } // namespace
-
-// --- ListWidgetIconList ---
-
-ListWidgetIconList::ListWidgetIconList(QListWidget& view, const std::array<QPixmap, 4>& icons)
-    : view_(view)
-    , icons_(icons)
-{
-}
-
-int ListWidgetIconList::Count() const
-{
-    return view_.count();
-}
-
-std::string ListWidgetIconList::Name(int index) const
-{
-    const QListWidgetItem* item = view_.item(index);
-    if (!item)
-        return {};
-    const QByteArray raw = item->data(RawNameRole).toByteArray();
-    return std::string(raw.constData(), static_cast<std::size_t>(raw.size()));
-}
-
-int ListWidgetIconList::Icon(int index) const
-{
-    const QListWidgetItem* item = view_.item(index);
-    return item ? item->data(IconIndexRole).toInt() : 0;
-}
-
-void ListWidgetIconList::SetIcon(int index, int icon)
-{
-    QListWidgetItem* item = view_.item(index);
-    if (!item)
-        return;
-    item->setData(IconIndexRole, icon);
-    item->setIcon(IconFor(icons_, icon));
-}
-
-void ListWidgetIconList::Append(const std::string& name, int icon)
-{
-    auto* item = new QListWidgetItem(IconFor(icons_, icon), Cp932::ToUnicode(name));
-    item->setData(RawNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-    item->setData(IconIndexRole, icon);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    view_.addItem(item);
-}
-
-void ListWidgetIconList::Remove(int index)
-{
-    delete view_.takeItem(index);
-}
-
-void ListWidgetIconList::Clear()
-{
-    view_.clear();
-}
 
 // --- TFrm_Setting ---
 
@@ -142,7 +78,7 @@ TFrm_Setting::TFrm_Setting(
     LV_Network->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LV_Network->setFocusPolicy(Qt::ClickFocus);
     LV_Network->viewport()->installEventFilter(this);
-    computers_ = std::make_unique<ListWidgetIconList>(*LV_Network, statusIcons_);
+    computers_ = std::make_unique<IconListView>(*LV_Network, statusIcons_);
 
     const std::array<QLabel**, 4> images {&Image1, &Image2, &Image3, &Image4};
     for (std::size_t k = 0; k < images.size(); ++k) {
@@ -286,7 +222,7 @@ void TFrm_Setting::Btn_ConnectClick()
         chatState_.Role = ChatRole::Guest;
         // The room's name is the host's computer name as it came from the network, byte for byte,
         // not the decoded caption: a name that does not decode must still name the right slot.
-        const QByteArray raw = selected.front()->data(ListWidgetIconList::RawNameRole).toByteArray();
+        const QByteArray raw = selected.front()->data(IconListView::RawNameRole).toByteArray();
         chatState_.RoomName.assign(raw.constData(), static_cast<std::size_t>(raw.size()));
     }
     accept();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chattypes.h"
+#include "iconlistview.h"
 #include "netplatform.h"
 #include "statusquery.h"
 
@@ -18,30 +19,6 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class vrNetMail;
-
-// The computer list of the connection dialog, kept in a QListWidget: one item an entry, the caption
-// the name decoded from CP932, the raw name bytes and the status icon index in the item's data so that
-// a name that does not decode is still matched and handed on byte for byte.
-class ListWidgetIconList : public NamedIconList {
-public:
-    static constexpr int RawNameRole = 0x0100; // Qt::UserRole: the name's bytes as a QByteArray
-    static constexpr int IconIndexRole = 0x0101; // Qt::UserRole + 1: the status icon index
-
-    // Both are borrowed and must outlive the list.
-    ListWidgetIconList(QListWidget& view, const std::array<QPixmap, 4>& icons);
-
-    int Count() const override;
-    std::string Name(int index) const override;
-    int Icon(int index) const override;
-    void SetIcon(int index, int icon) override;
-    void Append(const std::string& name, int icon) override;
-    void Remove(int index) override;
-    void Clear() override;
-
-private:
-    QListWidget& view_;
-    const std::array<QPixmap, 4>& icons_;
-};
 
 // The connection dialog Frm_Setting: the user chooses to host a room or to join one; the computers of
 // the network are listed with their status, learnt by broadcasting "?Cond" on the control slot. It
@@ -120,6 +97,6 @@ private:
     RoomState& chatState_;
     const std::array<QPixmap, 4> statusIcons_;
     vrNetMail& sysMail_;
-    std::unique_ptr<ListWidgetIconList> computers_;
+    std::unique_ptr<IconListView> computers_;
     WarningHook warningHook_;
 };
