@@ -397,14 +397,29 @@ TEST_F(EditCommands, CtrlCInTheLogCopiesTheEntryNeverTheLog)
 
 TEST_F(EditCommands, MinusTypesAMinusAndF1DoesNothing)
 {
+    // Every command of the window, counted when it fires.
+    std::vector<std::string> fired;
+    for (QAction* action : w->findChildren<QAction*>())
+        QObject::connect(action, &QAction::triggered, w, [&fired, action] {
+            fired.push_back(action->isSeparator() ? "a separator" : action->objectName().toStdString());
+        });
+
     w->Mm_Send->setFocus();
     QTest::keyClicks(w->Mm_Send, QStringLiteral("a-b"));
     QTest::keyClick(w->Mm_Send, Qt::Key_Minus);
     QTest::keyClick(w->Mm_Send, Qt::Key_F1);
     EXPECT_EQ(w->Mm_Send->toPlainText(), QStringLiteral("a-b-"));
+
+    // The entry claims plain keys for itself; elsewhere a key that a command holds would fire it
+    // (a shortcut on the menu separator did so with the minus key).
+    for (QWidget* focus : {static_cast<QWidget*>(w->Mm_Log), static_cast<QWidget*>(w->LV_Member)}) {
+        focus->setFocus();
+        QTest::keyClick(w->windowHandle(), Qt::Key_Minus);
+        QTest::keyClick(w->windowHandle(), Qt::Key_F1);
+    }
+    EXPECT_THAT(fired, IsEmpty());
     EXPECT_THAT(scene.boxes, IsEmpty());
-    QTest::keyClick(w->Mm_Log, Qt::Key_F1);
-    EXPECT_THAT(scene.boxes, IsEmpty());
+    EXPECT_EQ(w->Mm_Send->toPlainText(), QStringLiteral("a-b-"));
 }
 
 TEST_F(EditCommands, LogClearEmptiesTheLog)
