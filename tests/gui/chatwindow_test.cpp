@@ -246,8 +246,10 @@ TEST_P(SendButton, SendsTheLinesAsShown)
     EXPECT_EQ(scene.Bodies("PC2", "HOST", "HOST"), c.bodies);
     if (c.bodies.empty()) {
         EXPECT_EQ(guest.window->Mm_Send->toPlainText(), c.entry);
+        EXPECT_EQ(guest.window->focusWidget(), guest.window->Btn_Send) << "the focus stays";
     } else {
         EXPECT_TRUE(guest.window->Mm_Send->toPlainText().isEmpty());
+        EXPECT_EQ(guest.window->focusWidget(), guest.window->Mm_Send) << "ready for the next line";
     }
 }
 

@@ -282,3 +282,23 @@ TEST_F(WindowBoard, LeavingWhitensTheAreaAndStopsDrawing)
     EXPECT_TRUE(AllWhite(w->Canvas().Image())) << "a disabled area takes no mouse";
     EXPECT_EQ(scene.network.written.size(), before);
 }
+
+TEST(WindowBoardAfterAFailedJoin, DrawsOnTheLocalAreaAndSendsNothing)
+{
+    ChatScene scene;
+    ChatMember& guest = scene.Add("PC2");
+    guest.Show();
+    guest.computer.failWhen = [](FakeCall call) { return call == FakeCall::CreateMailslot; };
+    guest.Join("HOST");
+    ASSERT_EQ(scene.boxes.size(), 1u) << "the chat slot could not be opened";
+    TFrm_Chat& w = *guest.window;
+    ASSERT_TRUE(w.Img_Draw->isEnabled());
+    QTest::mouseClick(w.SB_Pen3, Qt::LeftButton);
+    QTest::mousePress(w.Img_Draw, Qt::LeftButton, {}, {10, 20});
+    QTest::mouseMove(w.Img_Draw, {100, 20});
+    QTest::mouseRelease(w.Img_Draw, Qt::LeftButton, {}, {100, 20});
+    EXPECT_TRUE(Near(w, 50, 20, Black));
+    QTest::mouseClick(w.SB_DrawClear, Qt::LeftButton);
+    EXPECT_TRUE(AllWhite(w.Canvas().Image()));
+    EXPECT_THAT(scene.network.written, IsEmpty()) << "no computer is addressed";
+}
