@@ -65,6 +65,15 @@ bool DisplayAvailable(std::string* reason)
 
 } // namespace KelboProgram
 
+namespace {
+
+void ShowEscaped(const QString& message)
+{
+    KelboUi::ShowMessageBox(nullptr, QMessageBox::Critical, KelboProgram::Title, message);
+}
+
+} // namespace
+
 KelboApplication::KelboApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
@@ -72,16 +81,15 @@ KelboApplication::KelboApplication(int& argc, char** argv)
 
 bool KelboApplication::notify(QObject* receiver, QEvent* event)
 {
+    // Qt cannot carry an exception through its event loop, so it stops here: shown to the user once,
+    // and the program goes on with the next event.
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        if (escaped_.isEmpty())
-            escaped_ = QString::fromUtf8(e.what());
+        ShowEscaped(QString::fromUtf8(e.what()));
     } catch (...) {
-        if (escaped_.isEmpty())
-            escaped_ = QStringLiteral("unknown exception");
+        ShowEscaped(QStringLiteral("unknown exception"));
     }
-    exit(0);
     return false;
 }
 
@@ -117,15 +125,6 @@ void KelboShell::CreateWindows()
     Frm_Chat->SetInfoDialog(Frm_Info.get());
 }
 
-namespace {
-
-void ShowEscaped(const QString& message)
-{
-    KelboUi::ShowMessageBox(nullptr, QMessageBox::Critical, KelboProgram::Title, message);
-}
-
-} // namespace
-
 int RunProgram(
     KelboApplication& app, const NetPlatform& platform, const std::function<void(KelboShell&)>& inLoop)
 {
@@ -139,7 +138,6 @@ int RunProgram(
         // The loop ends when the last window closes, which is the main window: the dialogs are only
         // ever shown modally from it.
         app.exec();
-        failure = app.EscapedException();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {

@@ -33,16 +33,11 @@ bool DisplayAvailable(std::string* reason);
 } // namespace KelboProgram
 
 // The application object: an exception that escapes an event handler is not let through Qt (which
-// cannot carry it) but kept, and the event loop ends; RunProgram then shows it once.
+// cannot carry it): it is shown in a message box with the application's title, and the program goes on.
 class KelboApplication : public QApplication {
 public:
     KelboApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
-    // The message of the first exception caught in the event loop; empty when none was.
-    const QString& EscapedException() const { return escaped_; }
-
-private:
-    QString escaped_;
 };
 
 // The program's objects in their order of life: the endpoints SysMail, then ChatMail, exist before

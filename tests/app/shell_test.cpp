@@ -1,6 +1,6 @@
 // The program's shell on the in-memory network with poll timers on the real event loop: start-up order
 // and what is shown, leaving a room however the loop ends, the about box, and exceptions that escape
-// start-up or the loop.
+// start-up or an event handler.
 
 #include "fakenetwork.h"
 #include "fakeprovider.h"
@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -278,18 +279,31 @@ TEST_F(Shell, AnExceptionInStartUpIsShownOnceAndTheResultIs0)
     }
 }
 
-// Last in this program: the application object keeps the first exception that escaped its loop.
-TEST_F(Shell, ZZAnExceptionThatEscapesTheLoopIsShownOnceAndEndsIt)
+TEST_F(Shell, AnExceptionInAnEventHandlerIsShownAndTheProgramGoesOn)
 {
     network.AddComputer("PC2");
     const int result = Run([&](KelboShell& shell) {
         Host(shell);
-        throw std::runtime_error("broken handler");
+        QTimer::singleShot(0, [] { throw std::runtime_error("broken handler"); });
+        QTimer::singleShot(0, [] { throw 42; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 2; }, 3000));
+        ASSERT_TRUE(shell.Frm_Chat->isVisible()) << "the program is still running";
+        // The room still works: a join and a text arrive through the poll timer.
+        network.Route("PC", "PC", std::string("PC2\\+PC2") + '\0');
+        network.Route("PC", "PC", std::string("PC2\\TPC2\\after\r\n") + '\0');
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return shell.Frm_Chat->Mm_Log->toPlainText() == QStringLiteral("PC2>>\nafter\n\n"); },
+            3000))
+            << shell.Frm_Chat->Mm_Log->toPlainText().toStdString();
+        EXPECT_EQ(shell.Frm_Chat->LV_Member->count(), 2);
+        shell.Frm_Chat->close();
     });
     EXPECT_EQ(result, 0);
     EXPECT_THAT(boxes,
-        ElementsAre(Box {
-            QMessageBox::Critical, QStringLiteral("Kelbo for Windows95"), QStringLiteral("broken handler")}));
+        ElementsAre(Box {QMessageBox::Critical, QStringLiteral("Kelbo for Windows95"),
+                        QStringLiteral("broken handler")},
+            Box {QMessageBox::Critical, QStringLiteral("Kelbo for Windows95"),
+                QStringLiteral("unknown exception")}));
     EXPECT_THAT(Leaves(), ElementsAre(std::string("PC\\-PC") + '\0')) << "the room is left at the end";
     EXPECT_EQ(timers.alive, 0);
 }
