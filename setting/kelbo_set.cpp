@@ -21,6 +21,10 @@
 namespace {
 
 constexpr int StatusIconSizePx = 16;
+// The group box of the chat window's look: the frame runs through the middle of the caption.
+const char* const GroupBoxStyle
+    = "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }"
+      "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }";
 
 QFont DialogFont()
 {
@@ -53,6 +57,7 @@ TFrm_Setting::TFrm_Setting(
 
     GroupBox1 = new QGroupBox(QStringLiteral("接続方法の選択"), this);
     GroupBox1->setGeometry(8, 16, 161, 273);
+    GroupBox1->setStyleSheet(QString::fromLatin1(GroupBoxStyle));
 
     RB_Host = new QRadioButton(QStringLiteral("ホスト接続"), GroupBox1);
     RB_Host->setGeometry(24, 24, 113, 17);
