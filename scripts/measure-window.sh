@@ -68,7 +68,7 @@ for run in $(seq 1 "$starts"); do
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 echo "start-up to the mapped window: median $(median "${map_times[@]}") ms over $starts starts (${map_times[*]} ms)"
-echo "start-up to the painted window: at most $(median "${paint_times[@]}") ms (median over $starts starts:" \
+echo "start-up to the painted window: no later than $(median "${paint_times[@]}") ms (median over $starts starts:" \
   "${paint_times[*]} ms, each the end of the first capture showing the contents)"
 
 # --- Idle in a room ---
