@@ -163,10 +163,19 @@ bool vrNetMail::Poll()
 void vrNetMail::PollTimerTimer()
 {
     Poll();
-    const std::size_t n = ReceiveQueue.size();
-    // Told again on every tick while texts wait, until the handler has drained them.
-    if (n > 0 && NotifyOffset >= 0 && NotifyWindow != nullptr)
+    // Told again on every tick while texts wait, until the handler has drained them. A handler's loop
+    // ends at a text without a backslash; the window is then told again at once, for as long as each
+    // telling takes texts from the queue. Were the rest left for the next tick, every such text would
+    // hold the slot back by a tick, and anyone sending a few of them a second would leave a member
+    // answering nothing, its queue ever full.
+    std::size_t n = ReceiveQueue.size();
+    while (n > 0 && NotifyOffset >= 0 && NotifyWindow != nullptr) {
         NotifyWindow->SendMessage(WmUser + static_cast<unsigned>(NotifyOffset), n, 0);
+        const std::size_t left = ReceiveQueue.size();
+        if (left >= n)
+            break; // the handler took nothing (or more came meanwhile): the next tick tells again
+        n = left;
+    }
 }
 
 bool vrNetMail::Receive(std::string& sender, std::string& body)

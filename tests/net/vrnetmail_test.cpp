@@ -306,7 +306,7 @@ TEST_F(NetMailTest, NotifiesWithOffsetAndCountOnEveryTickWhileTextsWait)
     EXPECT_EQ(window.messages.size(), 3u);
 }
 
-TEST_F(NetMailTest, HandlerLoopStopsAtATextWithoutBackslashAndTheRestComesNextTick)
+TEST_F(NetMailTest, HandlerLoopStopsAtATextWithoutBackslashAndIsToldAgainForTheRestInTheSameTick)
 {
     auto mail = MakeMail(pc1);
     ASSERT_TRUE(mail->Open(&window, "SYS"));
@@ -320,13 +320,59 @@ TEST_F(NetMailTest, HandlerLoopStopsAtATextWithoutBackslashAndTheRestComesNextTi
         pc1.Deliver("SYS", text + "\0"s);
 
     timers.Tick();
-    EXPECT_EQ(handled, (Pairs {{"PC2", "a"}}));
-    EXPECT_EQ(Queue(*mail), (Texts {"PC2\\b"}));
-    timers.Tick();
     EXPECT_EQ(handled, (Pairs {{"PC2", "a"}, {"PC2", "b"}}));
+    EXPECT_TRUE(mail->ReceiveQueue.empty());
     EXPECT_EQ(
         window.messages, (std::vector<RecordingWindow::Message> {{WmUser + 10, 3, 0}, {WmUser + 10, 1, 0}}));
     timers.Tick();
+    EXPECT_EQ(window.messages.size(), 2u);
+}
+
+// Texts without a backslash between every few datagrams, as anybody may send them: one tick still
+// hands every datagram to the handler, in order, however many of them there are.
+TEST_F(NetMailTest, OneTickDrainsAQueueInterleavedWithTextsWithoutBackslash)
+{
+    auto mail = MakeMail(pc1);
+    ASSERT_TRUE(mail->Open(&window, "SYS"));
+    mail->SetNotify(10, &window);
+    Pairs handled;
+    window.onMessage = [&](const RecordingWindow::Message&) {
+        for (const auto& pair : Drain(*mail))
+            handled.push_back(pair);
+    };
+    Pairs expected;
+    for (int i = 0; i < 500; ++i) {
+        pc1.Deliver("SYS", "junk" + std::to_string(i) + "\0"s);
+        const std::string body = "?" + std::to_string(i);
+        pc1.Deliver("SYS", "PC2\\" + body + "\0"s);
+        expected.emplace_back("PC2", body);
+    }
+    timers.Tick();
+    EXPECT_EQ(handled, expected);
+    EXPECT_TRUE(mail->ReceiveQueue.empty());
+}
+
+// A handler that takes nothing, or switches notification off halfway, is not told again in the tick:
+// what waits stays queued for later.
+TEST_F(NetMailTest, NoTellingAgainWithoutProgressOrOnceNotificationIsOff)
+{
+    auto mail = MakeMail(pc1);
+    ASSERT_TRUE(mail->Open(&window, "SYS"));
+    mail->SetNotify(10, &window);
+    for (const char* text : {"PC2\\a", "junk", "PC2\\b", "junk", "PC2\\c"})
+        pc1.Deliver("SYS", text + "\0"s);
+    timers.Tick(); // no handler: nothing is taken
+    EXPECT_EQ(window.messages, (std::vector<RecordingWindow::Message> {{WmUser + 10, 5, 0}}));
+
+    Pairs handled;
+    window.onMessage = [&](const RecordingWindow::Message&) {
+        for (const auto& pair : Drain(*mail))
+            handled.push_back(pair);
+        mail->SetNotifyOffset(-1);
+    };
+    timers.Tick();
+    EXPECT_EQ(handled, (Pairs {{"PC2", "a"}}));
+    EXPECT_EQ(Queue(*mail), (Texts {"PC2\\b", "junk", "PC2\\c"}));
     EXPECT_EQ(window.messages.size(), 2u);
 }
 
