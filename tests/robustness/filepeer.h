@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,8 +16,11 @@
 #include <QStringList>
 #include <QThread>
 
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
+#include <unistd.h>
 
 class FilePeer {
 public:
@@ -116,6 +120,33 @@ inline long ResidentKiB(qint64 pid)
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// Datagrams the kernel dropped at a process's IPv4 UDP sockets because their receive buffers were full,
+// summed from /proc/net/udp over the sockets the process holds open; 0 when nothing can be read.
+inline std::uint64_t SocketDrops(qint64 pid)
+{
+    std::set<QByteArray> inodes;
+    const QString fdDir = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fdDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray path = (fdDir + QLatin1Char('/') + fd).toLocal8Bit();
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
+        const QByteArray link(target, n > 0 ? n : 0);
+        if (link.startsWith("socket:[") && link.endsWith(']'))
+            inodes.insert(link.mid(8, link.size() - 9));
+    }
+    QFile table(QStringLiteral("/proc/net/udp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return 0;
+    std::uint64_t drops = 0;
+    // sl local rem st queues timer retrnsmt uid timeout inode ref pointer drops
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 13 && inodes.count(fields[9]) > 0)
+            drops += fields[12].toULongLong();
+    }
+    return drops;
 }
 
 // A member's event: a text with this text, or a member entry of this name and icon.
