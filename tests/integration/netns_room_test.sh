@@ -66,6 +66,8 @@ netns_link 2 up
 sleep 1
 echo "A is back" >&$f3
 check "A gets texts again after the repair" wait_for "$work/out2" '"text":"A is back"' 10
+echo "A speaks again" >&$f2
+for i in 1 3; do check "member $i gets A's text after the repair" wait_for "$work/out$i" '"text":"A speaks again"' 10; done
 
 echo "/quit" >&$f1
 for i in 2 3; do check "member $i saw the host leave" wait_for "$work/out$i" '"event":"hostleft"'; done

@@ -102,14 +102,17 @@ TEST_F(FaultTest, AfterAKilledHostTheGuestsLeaveAndJoinANewHost)
     ASSERT_TRUE(guestB->WaitForExit());
     EXPECT_EQ(guestB->ExitCode(), 0);
 
-    // A new host under another name, and A started anew as its guest.
+    // A new host under another name, and both guests started anew as its guests.
     auto newHost = Start("N", {"host"});
     ASSERT_TRUE(newHost->WaitForEvent("joined"));
-    auto newGuest = Start("A", {"join", "N"});
+    auto newA = Start("A", {"join", "N"});
     ASSERT_TRUE(newHost->WaitFor(IsMember("A", 2)));
-    newGuest->Send("hello N");
-    EXPECT_TRUE(newHost->WaitFor(IsText("A", "hello N")));
-    EXPECT_TRUE(newGuest->WaitFor(IsText("A", "hello N")));
+    auto newB = Start("B", {"join", "N"});
+    for (PeerProcess* p : {newHost.get(), newA.get(), newB.get()})
+        ASSERT_TRUE(p->WaitFor(IsMember("B", 2)));
+    newA->Send("hello N");
+    for (PeerProcess* p : {newHost.get(), newA.get(), newB.get()})
+        EXPECT_TRUE(p->WaitFor(IsText("A", "hello N")));
 }
 
 TEST_F(FaultTest, TheSlotsOfAKilledMemberAreFreeForItsSuccessor)
