@@ -18,6 +18,14 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    // Settings and display are checked before Qt starts, so that a mistake in either is the one line
+    // on the error output, not one among Qt's own start-up warnings.
+    TransportSettings settings;
+    std::string error;
+    if (!LoadTransportSettings({}, &settings, &error)) {
+        std::fprintf(stderr, "kelbo: %s\n", error.c_str());
+        return 1;
+    }
     std::string reason;
     if (!KelboProgram::DisplayAvailable(&reason)) {
         std::fprintf(stderr, "%s\n", reason.c_str());
@@ -27,12 +35,6 @@ int main(int argc, char** argv)
     KelboApplication app(argc, argv);
     KelboProgram::Configure(app);
 
-    TransportSettings settings;
-    std::string error;
-    if (!LoadTransportSettings({}, &settings, &error)) {
-        std::fprintf(stderr, "kelbo: %s\n", error.c_str());
-        return 1;
-    }
     UdpMailslots transport(settings);
     // A transport without sockets still runs: the window then reports that no network was found.
     if (!transport.Start(&error))

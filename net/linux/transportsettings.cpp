@@ -1,5 +1,6 @@
 #include "transportsettings.h"
 
+#include <net/if.h>
 #include <unistd.h>
 
 #include <array>
@@ -202,5 +203,18 @@ bool LoadTransportSettings(
     if (gethostname(host.data(), host.size() - 1) != 0) {
         host[0] = '\0';
     }
-    return ResolveTransportSettings(overrides, environment, host.data(), settings, error);
+    TransportSettings resolved;
+    if (!ResolveTransportSettings(overrides, environment, host.data(), &resolved, error)) {
+        return false;
+    }
+    // A named interface this machine lacks is a mistake in the setting, not a network that is down.
+    if (resolved.scope == NetworkScope::Lan && !resolved.interfaceName.empty()
+        && if_nametoindex(resolved.interfaceName.c_str()) == 0) {
+        SetError(error,
+            "KELBO_NETWORK: network interface " + Quote(resolved.interfaceName)
+                + " not found on this machine");
+        return false;
+    }
+    *settings = std::move(resolved);
+    return true;
 }

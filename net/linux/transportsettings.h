@@ -54,6 +54,7 @@ std::string ComputerNameFromHostName(std::string_view hostName);
 bool ResolveTransportSettings(const SettingsOverrides& overrides, const SettingsOverrides& environment,
     std::string_view hostName, TransportSettings* settings, std::string* error);
 
-// Resolves the settings from overrides, the process environment and this machine's host name.
+// Resolves the settings from overrides, the process environment and this machine's host name, and
+// checks that a LAN interface named in them exists on this machine.
 bool LoadTransportSettings(
     const SettingsOverrides& overrides, TransportSettings* settings, std::string* error);

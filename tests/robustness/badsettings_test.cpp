@@ -1,6 +1,7 @@
-// Wrong settings given to kelbo-peer, by the environment and by option: one clear error line and a
-// non-zero exit, never a crash, never a run on some other scope. A LAN value is first checked with the
-// parser in this process, so that no case can ever make kelbo-peer open a socket on a real interface.
+// Wrong settings given to kelbo-peer (by the environment and by option) and to the window program kelbo
+// (by the environment): one clear error line and a non-zero exit, never a crash, never a run on some
+// other scope. A LAN value is first checked with the parser in this process, so that no case can ever
+// make a program open a socket on a real interface. kelbo without a display fails the same way.
 
 #include "transportsettings.h"
 
@@ -87,41 +88,60 @@ const char* Option(Setting s)
     return "";
 }
 
+// How one run of a program ended: what a bad setting must give is one line on the error output, a
+// non-zero exit, no crash and nothing on the standard output.
+void ExpectOneErrorLine(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(qEnvironmentVariable("KELBO_BIN_DIR") + "/" + program, args);
+    ASSERT_TRUE(process.waitForStarted(5000));
+    // A value that slipped through would leave the program running: a window, or a status query.
+    ASSERT_TRUE(process.waitForFinished(10000)) << "still running";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "crashed";
+    EXPECT_NE(process.exitCode(), 0);
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    EXPECT_TRUE(err.startsWith(program.toUtf8() + ": ")) << err.toStdString();
+    EXPECT_GT(err.size(), 20) << "the line says what is wrong";
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+}
+
+// Valid host-scope settings on a port of this test, so that a value that slipped through would show as
+// a run on loopback, never on a LAN.
+QProcessEnvironment GoodEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KELBO_NETWORK", "host:47391");
+    env.insert("KELBO_WORKGROUP", "BADSET");
+    env.insert("KELBO_COMPUTERNAME", "BADSET");
+    return env;
+}
+
+QString FromBytes(const std::string& value)
+{
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
 class BadSettingTest : public ::testing::TestWithParam<BadSetting> {
 protected:
-    // Runs kelbo-peer status with the value by environment or by option; every other setting is a
-    // valid host-scope one, so a value that slipped through would show as an answer on loopback.
-    void ExpectOneErrorLine(bool byOption)
+    // Runs kelbo-peer status with the value by environment or by option.
+    static void RunPeer(bool byOption)
     {
         const BadSetting& c = GetParam();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KELBO_NETWORK", "host:47391");
-        env.insert("KELBO_WORKGROUP", "BADSET");
-        env.insert("KELBO_COMPUTERNAME", "BADSET");
+        QProcessEnvironment env = GoodEnvironment();
         QStringList args;
         if (byOption)
-            args << Option(c.setting)
-                 << QString::fromUtf8(c.value.data(), static_cast<qsizetype>(c.value.size()));
+            args << Option(c.setting) << FromBytes(c.value);
         else
-            env.insert(Variable(c.setting),
-                QString::fromUtf8(c.value.data(), static_cast<qsizetype>(c.value.size())));
+            env.insert(Variable(c.setting), FromBytes(c.value));
         args << "status"
              << "--wait"
              << "0";
-        QProcess peer;
-        peer.setProcessEnvironment(env);
-        peer.start(qEnvironmentVariable("KELBO_BIN_DIR") + "/kelbo-peer", args);
-        ASSERT_TRUE(peer.waitForFinished(10000));
-        EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit) << "crashed";
-        EXPECT_NE(peer.exitCode(), 0);
-        const QByteArray err = peer.readAllStandardError();
-        EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
-        EXPECT_TRUE(err.startsWith("kelbo-peer: ")) << err.toStdString();
-        EXPECT_GT(err.size(), 20) << "the line says what is wrong";
-        EXPECT_TRUE(peer.readAllStandardOutput().isEmpty());
+        ExpectOneErrorLine("kelbo-peer", args, env);
     }
 
-    // A LAN value reaches kelbo-peer only when it cannot open a socket: the parser refuses it, or it
+    // A LAN value reaches a program only when it cannot open a socket: the parser refuses it, or it
     // names an interface this machine does not have.
     static bool SafeToRun(const BadSetting& c)
     {
@@ -136,19 +156,59 @@ protected:
     }
 };
 
-TEST_P(BadSettingTest, ByEnvironment)
+TEST_P(BadSettingTest, PeerByEnvironment)
 {
     ASSERT_TRUE(SafeToRun(GetParam())) << "the parser takes this value as a usable scope";
-    ExpectOneErrorLine(false);
+    RunPeer(false);
 }
 
-TEST_P(BadSettingTest, ByOption)
+TEST_P(BadSettingTest, PeerByOption)
 {
     ASSERT_TRUE(SafeToRun(GetParam())) << "the parser takes this value as a usable scope";
-    ExpectOneErrorLine(true);
+    RunPeer(true);
+}
+
+// The window program, on a platform that needs no display: the setting stops it before any window.
+TEST_P(BadSettingTest, WindowProgramByEnvironment)
+{
+    ASSERT_TRUE(SafeToRun(GetParam())) << "the parser takes this value as a usable scope";
+    QProcessEnvironment env = GoodEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert(Variable(GetParam().setting), FromBytes(GetParam().value));
+    ExpectOneErrorLine("kelbo", {}, env);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, BadSettingTest, ::testing::ValuesIn(Cases),
     [](const ::testing::TestParamInfo<BadSetting>& param) { return std::string(param.param.label); });
+
+struct DisplayCase {
+    const char* label;
+    const char* platform; // QT_QPA_PLATFORM, nullptr: unset
+};
+
+std::ostream& operator<<(std::ostream& os, const DisplayCase& c)
+{
+    return os << c.label;
+}
+
+class NoDisplayTest : public ::testing::TestWithParam<DisplayCase> { };
+
+// Without DISPLAY and WAYLAND_DISPLAY, kelbo stops with one line unless a platform that brings its
+// own screen was chosen; with good settings, so that the display is the only fault.
+TEST_P(NoDisplayTest, WindowProgramSaysSoAndStops)
+{
+    QProcessEnvironment env = GoodEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    if (GetParam().platform)
+        env.insert("QT_QPA_PLATFORM", GetParam().platform);
+    ExpectOneErrorLine("kelbo", {}, env);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, NoDisplayTest,
+    ::testing::Values(DisplayCase {"platform_unset", nullptr}, DisplayCase {"platform_empty", ""},
+        DisplayCase {"platform_xcb", "xcb"}, DisplayCase {"platform_wayland", "wayland"}),
+    [](const ::testing::TestParamInfo<DisplayCase>& param) { return std::string(param.param.label); });
 
 } // namespace

@@ -170,6 +170,15 @@ TEST(LoadSettings, ReadsTheEnvironmentAndOptionsWin)
     setenv("KELBO_NETWORK", "lan:", 1);
     EXPECT_FALSE(LoadTransportSettings({}, &settings, &error));
     EXPECT_EQ(error.rfind("KELBO_NETWORK: \"lan:\"", 0), 0u) << error;
+
+    // An interface is looked up on this machine: the loopback one is always there, no socket is opened.
+    ASSERT_TRUE(LoadTransportSettings({std::nullopt, "lan:lo:31000", std::nullopt}, &settings, &error))
+        << error;
+    EXPECT_EQ(settings.interfaceName, "lo");
+    setenv("KELBO_NETWORK", "lan:kelbonoif9", 1);
+    EXPECT_FALSE(LoadTransportSettings({}, &settings, &error));
+    EXPECT_EQ(error, "KELBO_NETWORK: network interface \"kelbonoif9\" not found on this machine");
+    EXPECT_EQ(settings.interfaceName, "lo") << "a failed load leaves the settings as they were";
     unsetenv("KELBO_COMPUTERNAME");
     unsetenv("KELBO_NETWORK");
     unsetenv("KELBO_WORKGROUP");
