@@ -2,6 +2,7 @@
 
 #include "strtool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -73,6 +74,7 @@ bool vrNetMail::CreateSlot(const std::string& name)
         SlotHandle = InvalidSlotHandle;
     }
     ReceiveQueue.clear();
+    queuedBytes_ = 0;
     SlotName.clear();
     std::vector<char> path;
     int length = 0;
@@ -146,10 +148,13 @@ bool vrNetMail::Poll()
         const std::size_t length = read ? std::min<std::size_t>(bytesRead, ReceiveBufferBytes) : 0;
         std::string text(buffer.data(), strnlen(buffer.data(), length));
         if (text != lastQueued) {
+            queuedBytes_ += text.size();
             ReceiveQueue.push_back(text);
             lastQueued = std::move(text);
             // A slot read while nobody takes from it must not grow without bound.
-            if (ReceiveQueue.size() > ReceiveQueueLimit) {
+            while (ReceiveQueue.size() > ReceiveQueueLimit
+                || (queuedBytes_ > ReceiveQueueBytesLimit && ReceiveQueue.size() > 1)) {
+                queuedBytes_ -= std::min(queuedBytes_, ReceiveQueue.front().size());
                 ReceiveQueue.pop_front();
                 ++droppedTexts_;
             }
@@ -186,6 +191,8 @@ bool vrNetMail::Receive(std::string& sender, std::string& body)
         return false;
     const std::string text = std::move(ReceiveQueue.front());
     ReceiveQueue.pop_front();
+    // Texts put in the queue by other hands than Poll's were never counted.
+    queuedBytes_ -= std::min(queuedBytes_, text.size());
     StrTool tool;
     const int position = tool.FindChar(text.c_str(), Backslash);
     // A text without a backslash carries no datagram; it is gone, and the caller's loop stops here.

@@ -19,9 +19,11 @@ public:
     static constexpr std::uint32_t ReceiveBufferBytes = 63000; // one datagram as read
     static constexpr std::size_t PathBufferBytes = 256; // slot path and its terminator
     static constexpr std::size_t ComputerNameBufferBytes = 256;
-    // The queue keeps at most this many texts; older ones are dropped (and counted) beyond it, so a
-    // slot read while nobody takes from it cannot grow without bound.
+    // The queue keeps at most this many texts, of at most this many bytes together; older ones are
+    // dropped (and counted) beyond either, so a slot read while nobody takes from it cannot grow
+    // without bound.
     static constexpr std::size_t ReceiveQueueLimit = 10000;
+    static constexpr std::size_t ReceiveQueueBytesLimit = 16u << 20;
 
     // The platform objects are borrowed and must outlive the endpoint.
     explicit vrNetMail(const NetPlatform& platform);
@@ -58,4 +60,5 @@ private:
     MailslotSystem& mailslots_;
     ComputerName& computerName_;
     std::uint64_t droppedTexts_ = 0;
+    std::size_t queuedBytes_ = 0; // of the texts in ReceiveQueue
 };

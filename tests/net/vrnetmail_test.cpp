@@ -515,6 +515,43 @@ TEST_F(NetMailTest, OpenAgainWithTheSameNameRecreatesAnEmptySlot)
     EXPECT_TRUE(pc1.HasSlot("PC2"));
 }
 
+// Large texts reach the byte bound long before the count: a left room's slot flooded with them stays
+// within it, keeping the newest, and what is taken makes room again.
+TEST_F(NetMailTest, QueueKeepsTheNewestTextsWithinItsBytes)
+{
+    auto mail = MakeMail(pc1);
+    ASSERT_TRUE(mail->Open(&window, "PC2"));
+    const std::string big(15000, 'x');
+    // "PC2\", five digits and the big part.
+    const std::size_t fit = vrNetMail::ReceiveQueueBytesLimit / (4 + 5 + big.size());
+    const auto bytes = [&] {
+        std::size_t sum = 0;
+        for (const std::string& text : mail->ReceiveQueue)
+            sum += text.size();
+        return sum;
+    };
+    for (std::size_t tick = 0; tick < 3; ++tick) {
+        for (std::size_t i = 0; i < fit; ++i)
+            pc1.Deliver("PC2", "PC2\\" + std::to_string(10000 + tick * fit + i) + big + "\0"s);
+        timers.Tick();
+        EXPECT_LE(bytes(), vrNetMail::ReceiveQueueBytesLimit);
+    }
+    ASSERT_EQ(mail->ReceiveQueue.size(), fit);
+    EXPECT_EQ(mail->DroppedTexts(), 2 * fit);
+    EXPECT_EQ(mail->ReceiveQueue.back(), "PC2\\" + std::to_string(10000 + 3 * fit - 1) + big);
+
+    std::string sender;
+    std::string body;
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(mail->Receive(sender, body));
+    EXPECT_EQ(body, std::to_string(10000 + 2 * fit + 9) + big);
+    for (int i = 0; i < 10; ++i)
+        pc1.Deliver("PC2", "PC2\\new" + std::to_string(i) + big + "\0"s);
+    timers.Tick();
+    EXPECT_EQ(mail->ReceiveQueue.size(), fit);
+    EXPECT_EQ(mail->DroppedTexts(), 2 * fit);
+}
+
 TEST_F(NetMailTest, QueueKeepsTheNewestTextsAndCountsTheDropped)
 {
     auto mail = MakeMail(pc1);

@@ -27,9 +27,9 @@
 
 namespace {
 
-// Per member, whatever arrives. A member's payload is bounded by its two slots (the transport keeps at
-// most 16 MiB a slot, the endpoint's queue at most 10,000 texts, drained on every tick while in a
-// room) on top of some 20 MiB for the program itself; this leaves room for the allocator's slack.
+// Per member, whatever arrives. What a member holds of the network is bounded by its two slots: the
+// transport keeps at most 16 MiB a slot, the endpoint's queue at most 16 MiB (and 10,000 texts), so
+// 64 MiB in all, on top of some 20 MiB for the program itself; the rest is the allocator's slack.
 constexpr long MemoryBoundKiB = 150 * 1024;
 // Asked of the flood sender a little above the 20,000 a second it must reach, so the rate it reports
 // over its whole run, start and end included, is not below that.
