@@ -15,6 +15,8 @@ function(kelbo_add_test name)
     set(T_TIMEOUT 120)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
-  set(env "QT_QPA_PLATFORM=offscreen" "KELBO_BIN_DIR=${CMAKE_BINARY_DIR}/bin" ${T_ENV})
+  # Under AddressSanitizer, what system libraries keep to the end is not reported as a leak.
+  set(env "QT_QPA_PLATFORM=offscreen" "KELBO_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp" ${T_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
 endfunction()

@@ -12,7 +12,7 @@ E2E_SHOTS=${KELBO_SCREENSHOT_DIR:-$PWD/screenshots}
 E2E_TIMEOUT=${E2E_TIMEOUT:-10} # seconds for any one thing to happen
 # Under AddressSanitizer: a buffer that libdbus keeps to the end is not a leak of the program's.
 E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_LIB_DIR/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_LIB_DIR/../lsan.supp"
 
 # The chat window's client area and the places of its controls in it (used by the tests).
 # shellcheck disable=SC2034

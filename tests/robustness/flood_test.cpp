@@ -30,7 +30,12 @@ namespace {
 // Per member, whatever arrives. What a member holds of the network is bounded by its two slots: the
 // transport keeps at most 16 MiB a slot, the endpoint's queue at most 16 MiB (and 10,000 texts), so
 // 64 MiB in all, on top of some 20 MiB for the program itself; the rest is the allocator's slack.
+#ifdef KELBO_SANITIZED
+// AddressSanitizer keeps up to 256 MiB of freed memory in quarantine, and its shadow memory beside it.
+constexpr long MemoryBoundKiB = 512 * 1024;
+#else
 constexpr long MemoryBoundKiB = 150 * 1024;
+#endif
 // Asked of the flood sender a little above the 20,000 a second it must reach, so the rate it reports
 // over its whole run, start and end included, is not below that.
 constexpr int FloodRate = 22000;
