@@ -58,7 +58,7 @@ std::vector<pid_t> running;
 
 [[noreturn]] void Die(const std::string& message)
 {
-    std::fprintf(stderr, "room-bench: %s\n", message.c_str());
+    std::fprintf(stderr, "kelbo-room-bench: %s\n", message.c_str());
     for (const pid_t pid : running)
         kill(pid, SIGKILL);
     std::exit(1);
@@ -704,8 +704,10 @@ void EndToEndDelay(Room& room, int samples)
     std::printf("  %-27s %11s %7s %7s %7s | %7s %7s %5s | %6s %6s %6s\n", "", "", "", "", "", "median", "p99",
         "bound", "median", "p99", "max");
     PrintDelayRow("G01 -> host (one tick)", row(0, 1), n, PollTickMs);
-    PrintDelayRow("G01 -> G02..G10 (two ticks)", row(2, members), n * (members - 2), 2 * PollTickMs);
-    const std::string last = "G01 -> " + Room::GuestName(static_cast<int>(members) - 1) + " (last relayed)";
+    const std::string lastName = Room::GuestName(static_cast<int>(members) - 1);
+    const std::string others = "G01 -> G02.." + lastName + " (two ticks)";
+    PrintDelayRow(others.c_str(), row(2, members), n * (members - 2), 2 * PollTickMs);
+    const std::string last = "G01 -> " + lastName + " (last relayed)";
     PrintDelayRow(last.c_str(), row(members - 1, members), n, 2 * PollTickMs);
     std::printf("  two ticks of independent random phase alone: median %.1f, p99 %.1f. Printing times less\n"
                 "  than 5 ms after a tick of the member's grid: %.1f %% at the member with the fewest\n",
