@@ -32,12 +32,6 @@
 namespace {
 
 constexpr int SpeedButtonPx = 25;
-// A group box whose frame runs through the middle of its caption, as the controls' places assume:
-// they start 16 pixels below the box's top, which a caption above the frame (the look of some
-// styles with a 12-pixel Japanese face about 17 pixels high) would overlap.
-const char* const GroupBoxStyle
-    = "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }"
-      "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }";
 constexpr int PicturePx = 16;
 const char* const SysSlotName = "SYS";
 
@@ -218,7 +212,7 @@ void TFrm_Chat::BuildChatControls(QWidget* client)
     GroupBox1 = new QGroupBox(QStringLiteral("チャットログ"), client);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(8, 96, 377, 145);
-    GroupBox1->setStyleSheet(QString::fromLatin1(GroupBoxStyle));
+    GroupBox1->setStyleSheet(KelboUi::GroupBoxStyle);
 
     Mm_Log = new LogMemo(GroupBox1);
     Mm_Log->setObjectName(QStringLiteral("Mm_Log"));
@@ -241,7 +235,7 @@ void TFrm_Chat::BuildDrawControls(QWidget* client)
     GroupBox2 = new QGroupBox(QStringLiteral("描画領域"), client);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     GroupBox2->setGeometry(8, 248, 377, 177);
-    GroupBox2->setStyleSheet(QString::fromLatin1(GroupBoxStyle));
+    GroupBox2->setStyleSheet(KelboUi::GroupBoxStyle);
 
     Bevel1 = new QFrame(GroupBox2);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));

@@ -1,6 +1,7 @@
 #include "kelbo_set.h"
 
 #include "cp932.h"
+#include "kelbo_ui.h"
 #include "vrnetmail.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -21,20 +21,6 @@
 namespace {
 
 constexpr int StatusIconSizePx = 16;
-// The group box of the chat window's look: the frame runs through the middle of the caption.
-const char* const GroupBoxStyle
-    = "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }"
-      "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }";
-
-QFont DialogFont()
-{
-    // The layout is measured for a Japanese proportional gothic at 12 pixels; Noto Sans CJK JP stands
-    // in where the original face is not installed.
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(TFrm_Setting::FontPixelSize);
-    return font;
-}
 
 } // namespace
 
@@ -51,13 +37,13 @@ TFrm_Setting::TFrm_Setting(
 {
     setObjectName(QStringLiteral("Frm_Setting"));
     setWindowTitle(QStringLiteral("Kelbo 接続画面"));
-    setFont(DialogFont());
+    setFont(KelboUi::FormFont());
     setFixedSize(ClientWidthPx, ClientHeightPx);
     setSizeGripEnabled(false);
 
     GroupBox1 = new QGroupBox(QStringLiteral("接続方法の選択"), this);
     GroupBox1->setGeometry(8, 16, 161, 273);
-    GroupBox1->setStyleSheet(QString::fromLatin1(GroupBoxStyle));
+    GroupBox1->setStyleSheet(KelboUi::GroupBoxStyle);
 
     RB_Host = new QRadioButton(QStringLiteral("ホスト接続"), GroupBox1);
     RB_Host->setGeometry(24, 24, 113, 17);
@@ -268,13 +254,11 @@ void TFrm_Setting::OnSysMail()
 
 void TFrm_Setting::Warn(const QString& text)
 {
-    const QString caption = QStringLiteral("ローカルエラー");
     if (warningHook_) {
-        warningHook_(caption, text);
+        warningHook_(KelboUi::LocalErrorCaption, text);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, this);
-    box.exec();
+    KelboUi::ShowLocalError(this, text);
 }
 
 void TFrm_Setting::showEvent(QShowEvent* event)
