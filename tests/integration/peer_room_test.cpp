@@ -1,6 +1,6 @@
 // A room of separate kelbo-peer processes on the host scope: what every member sees.
 
-#include "peerprocess.h"
+#include "peerroom.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -16,51 +16,7 @@
 
 namespace {
 
-class PeerRoomTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        static int salt = 0;
-        network = PeerProcess::UniqueNetwork(++salt);
-        workgroup = QStringLiteral("T%1").arg(QCoreApplication::applicationPid() % 100000);
-    }
-
-    std::unique_ptr<PeerProcess> Start(const QString& name, const QStringList& args)
-    {
-        auto peer = std::make_unique<PeerProcess>(network, workgroup);
-        EXPECT_TRUE(peer->Start(name, args)) << name.toStdString();
-        return peer;
-    }
-
-    // Starts a host H and guests A and B, each seeing the full room.
-    void StartRoom(const QStringList& extraArgs = {})
-    {
-        host = Start("H", extraArgs + QStringList {"host"});
-        ASSERT_TRUE(host->WaitForEvent("joined"));
-        guestA = Start("A", extraArgs + QStringList {"join", "H"});
-        ASSERT_TRUE(guestA->WaitForEvent("joined"));
-        ASSERT_TRUE(host->WaitFor(IsMember("A", 2)));
-        guestB = Start("B", extraArgs + QStringList {"join", "H"});
-        ASSERT_TRUE(guestB->WaitForEvent("joined"));
-        for (PeerProcess* p : {host.get(), guestA.get(), guestB.get()})
-            ASSERT_TRUE(p->WaitFor(IsMember("B", 2)));
-        ASSERT_TRUE(guestB->WaitFor(IsMember("A", 2)));
-    }
-
-    static std::function<bool(const QJsonObject&)> IsMember(const QString& name, int icon)
-    {
-        return [=](const QJsonObject& e) {
-            return e.value("event").toString() == "member" && e.value("name").toString() == name
-                && e.value("icon").toInt() == icon;
-        };
-    }
-
-    QString network;
-    QString workgroup;
-    std::unique_ptr<PeerProcess> host;
-    std::unique_ptr<PeerProcess> guestA;
-    std::unique_ptr<PeerProcess> guestB;
-};
+using PeerRoomTest = PeerRoomFixture;
 
 std::vector<QString> Names(const std::vector<QJsonObject>& events)
 {

@@ -1,7 +1,7 @@
 // Members that die without a word (SIGKILL): what the others can still do. There is no liveness check,
 // so a dead member stays listed; the room must go on working around it.
 
-#include "peerprocess.h"
+#include "peerroom.h"
 
 #include <QCoreApplication>
 
@@ -11,49 +11,8 @@
 
 namespace {
 
-class FaultTest : public ::testing::Test {
+class FaultTest : public PeerRoomFixture {
 protected:
-    void SetUp() override
-    {
-        static int salt = 100;
-        network = PeerProcess::UniqueNetwork(++salt);
-        workgroup = QStringLiteral("K%1").arg(QCoreApplication::applicationPid() % 100000);
-    }
-
-    std::unique_ptr<PeerProcess> Start(const QString& name, const QStringList& args)
-    {
-        auto peer = std::make_unique<PeerProcess>(network, workgroup);
-        EXPECT_TRUE(peer->Start(name, args)) << name.toStdString();
-        return peer;
-    }
-
-    // A host H and guests A and B, each seeing the whole room.
-    void StartRoom()
-    {
-        host = Start("H", {"host"});
-        ASSERT_TRUE(host->WaitForEvent("joined"));
-        guestA = Start("A", {"join", "H"});
-        ASSERT_TRUE(host->WaitFor(IsMember("A", 2)));
-        guestB = Start("B", {"join", "H"});
-        for (PeerProcess* p : {host.get(), guestA.get(), guestB.get()})
-            ASSERT_TRUE(p->WaitFor(IsMember("B", 2)));
-        ASSERT_TRUE(guestB->WaitFor(IsMember("A", 2)));
-    }
-
-    static std::function<bool(const QJsonObject&)> IsMember(const QString& name, int icon)
-    {
-        return [=](const QJsonObject& e) {
-            return e.value("event").toString() == "member" && e.value("name").toString() == name
-                && e.value("icon").toInt() == icon;
-        };
-    }
-    static std::function<bool(const QJsonObject&)> IsText(const QString& name, const QString& text)
-    {
-        return [=](const QJsonObject& e) {
-            return e.value("event").toString() == "text" && e.value("name").toString() == name
-                && e.value("text").toString() == text;
-        };
-    }
     static bool Left(const PeerProcess& p, const QString& name)
     {
         for (const QJsonObject& e : p.Events("left"))
@@ -61,12 +20,6 @@ protected:
                 return true;
         return false;
     }
-
-    QString network;
-    QString workgroup;
-    std::unique_ptr<PeerProcess> host;
-    std::unique_ptr<PeerProcess> guestA;
-    std::unique_ptr<PeerProcess> guestB;
 };
 
 TEST_F(FaultTest, AKilledGuestLeavesTheOthersTalking)
