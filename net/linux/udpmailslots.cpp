@@ -271,7 +271,12 @@ void UdpMailslots::ReceiveLoop()
 void UdpMailslots::HandlePacket(
     const std::uint8_t* bytes, std::size_t size, bool truncated, std::uint32_t sourceAddress)
 {
-    ++counters_.packetsReceived;
+    // Counted once the packet's fate is settled (queued, answered or dropped), so that whoever sees
+    // the count also sees what became of every packet it counts.
+    struct CountWhenDone {
+        std::atomic<std::uint64_t>& count;
+        ~CountWhenDone() { ++count; }
+    } counted {counters_.packetsReceived};
     if (settings_.scope == NetworkScope::Host && !IsLoopback(sourceAddress)) {
         ++counters_.droppedForeignSource;
         return;

@@ -22,7 +22,7 @@
 
 // What the receiver thread has seen since start; for tests and benchmarks.
 struct TransportCounters {
-    std::uint64_t packetsReceived = 0; // every UDP packet read off the socket
+    std::uint64_t packetsReceived = 0; // every UDP packet read off the socket and dealt with
     std::uint64_t datagramsDelivered = 0; // queued into a slot of this transport
     std::uint64_t droppedMalformed = 0; // bad magic, version, kind, names or lengths
     std::uint64_t droppedForeignWorkgroup = 0; // datagrams of another workgroup
