@@ -3,7 +3,7 @@
 // by find-or-append (no name twice), and guest mode lists nothing but hosts; nothing else changes.
 
 #include "chattypes.h"
-#include "fakeendpoint.h"
+#include "fakestatusdialog.h"
 #include "fuzzcheck.h"
 #include "statusquery.h"
 
@@ -21,19 +21,6 @@ const std::vector<std::string> NamePool = {"PC1", "PC2", "pc2", "HOST", ""};
 const std::vector<std::string> BodyPool
     = {"?Cond", "!Ready", "!Guest", "!Host", "!None", "!", "?", "?cond", "?Cond ", "!host", ""};
 
-class CheckedDialog : public StatusDialog {
-public:
-    ChatRole CurrentRole() const override { return role; }
-    DialogMode Mode() const override { return mode; }
-    NamedIconList& Computers() override { return computers; }
-    MailEndpoint& Sys() override { return sys; }
-
-    ChatRole role = ChatRole::Ready;
-    DialogMode mode = DialogMode::Host;
-    VectorNamedIconList computers;
-    FakeEndpoint sys {"PC1"};
-};
-
 std::string Pick(FuzzedDataProvider& provider, const std::vector<std::string>& pool, std::size_t maxLength)
 {
     if (provider.ConsumeBool())
@@ -46,7 +33,7 @@ std::string Pick(FuzzedDataProvider& provider, const std::vector<std::string>& p
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider provider(data, size);
-    CheckedDialog dialog;
+    FakeStatusDialog dialog("PC1");
     dialog.mode = provider.ConsumeBool() ? DialogMode::Host : DialogMode::Guest;
     // Roles outside 1 to 3 answer "!None".
     dialog.role = static_cast<ChatRole>(provider.ConsumeIntegralInRange<int>(-1, 4));

@@ -1,4 +1,4 @@
-#include "fakeendpoint.h"
+#include "fakestatusdialog.h"
 #include "statusquery.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +16,6 @@ std::ostream& operator<<(std::ostream& os, const Sent& s)
 }
 
 namespace {
-
-class FakeStatusDialog : public StatusDialog {
-public:
-    ChatRole CurrentRole() const override { return role; }
-    DialogMode Mode() const override { return mode; }
-    NamedIconList& Computers() override { return computers; }
-    MailEndpoint& Sys() override { return sys; }
-
-    ChatRole role = ChatRole::Ready;
-    DialogMode mode = DialogMode::Host;
-    VectorNamedIconList computers;
-    FakeEndpoint sys {"ME"};
-};
 
 // "PC1:0 PC2:1" <-> the computer list.
 void SetComputers(NamedIconList& list, const std::string& text)
