@@ -1,13 +1,12 @@
 // The program kelbo: the chat window over the Linux transport.
 
 #include "kelbo_shell.h"
+#include "kelbonetwork.h"
 #include "transportsettings.h"
-#include "udpmailslots.h"
-
-#include "qttimer.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 int main(int argc, char** argv)
@@ -35,17 +34,9 @@ int main(int argc, char** argv)
     KelboApplication app(argc, argv);
     KelboProgram::Configure(app);
 
-    UdpMailslots transport(settings);
+    const std::unique_ptr<KelboNetwork> network = KelboNetwork::Start(settings, &error);
     // A transport without sockets still runs: the window then reports that no network was found.
-    if (!transport.Start(&error))
+    if (!network->Started())
         std::fprintf(stderr, "kelbo: %s\n", error.c_str());
-    QtTimerFactory timers;
-    NetPlatform platform;
-    platform.provider = &transport;
-    platform.mailslots = &transport;
-    platform.computerName = &transport;
-    platform.timers = &timers;
-    const int result = RunProgram(app, platform);
-    transport.Stop();
-    return result;
+    return RunProgram(app, network->Platform());
 }

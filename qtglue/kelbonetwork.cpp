@@ -5,10 +5,17 @@ std::unique_ptr<KelboNetwork> KelboNetwork::Create(const SettingsOverrides& over
     TransportSettings settings;
     if (!LoadTransportSettings(overrides, &settings, error))
         return nullptr;
-    auto transport = std::make_unique<UdpMailslots>(settings);
-    if (!transport->Start(error))
+    std::unique_ptr<KelboNetwork> network = Start(settings, error);
+    if (!network->Started())
         return nullptr;
-    return std::unique_ptr<KelboNetwork>(new KelboNetwork(std::move(transport)));
+    return network;
+}
+
+std::unique_ptr<KelboNetwork> KelboNetwork::Start(const TransportSettings& settings, std::string* error)
+{
+    auto transport = std::make_unique<UdpMailslots>(settings);
+    const bool started = transport->Start(error);
+    return std::unique_ptr<KelboNetwork>(new KelboNetwork(std::move(transport), started));
 }
 
 NetPlatform KelboNetwork::Platform()

@@ -15,17 +15,24 @@ public:
     // Reads the settings (overrides, then the environment) and starts the transport. nullptr with one
     // error line when a setting is wrong or no socket can be opened on the scope.
     static std::unique_ptr<KelboNetwork> Create(const SettingsOverrides& overrides, std::string* error);
+    // Starts the transport on settings already read. The network exists even when no socket can be
+    // opened (Started() is then false and *error says why): its enumeration finds nothing.
+    static std::unique_ptr<KelboNetwork> Start(const TransportSettings& settings, std::string* error);
+
+    bool Started() const { return started_; }
 
     NetPlatform Platform();
     UdpMailslots& Transport() { return *transport_; }
     const TransportSettings& Settings() const { return transport_->Settings(); }
 
 private:
-    explicit KelboNetwork(std::unique_ptr<UdpMailslots> transport)
+    KelboNetwork(std::unique_ptr<UdpMailslots> transport, bool started)
         : transport_(std::move(transport))
+        , started_(started)
     {
     }
 
     std::unique_ptr<UdpMailslots> transport_;
+    bool started_;
     QtTimerFactory timers_;
 };
